@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 
 #include "cli/run_arguments.h"
@@ -135,6 +136,47 @@ RelayCommand::RelayCommand(CLI::App& app)
   c->add_flag("--send-without-platform", sendWithoutPlatform_,
               "Send drops with neither call sign nor IMO number (held by default)");
 
+  Wis2Options& wis2 = options_.wis2;
+  c->add_option("--wis2-broker", wis2.broker,
+                "Publish each drop on WIS2 through this broker: mqtt://USER:PASSWORD@HOST:PORT "
+                "or mqtts://...")
+      ->group("WIS2");
+  c->add_option("--wis2-password-file", wis2PasswordFile_,
+                "The broker's password, in the first line of this file (not in the URL)")
+      ->group("WIS2");
+  c->add_option("--wis2-password", wis2.password,
+                "The broker's password (in the config file: a command line is seen by every "
+                "user)")
+      ->group("WIS2");
+  c->add_option("--wis2-centre-id", wis2.centreId,
+                "The centre's WIS2 id: lower case, words joined by dashes (au-imos)")
+      ->group("WIS2");
+  c->add_option("--wis2-data", wis2.dataFolder,
+                "Folder for the drops' BUFR files and the discovery record, which the centre's "
+                "web server publishes")
+      ->group("WIS2");
+  c->add_option("--wis2-base-url", wis2.baseUrl, "Where the web server publishes --wis2-data")
+      ->group("WIS2");
+  c->add_option("--wis2-metadata-id", wis2.metadataId,
+                "The dataset's local id in its record id urn:wmo:md:CENTRE-ID:ID (default "
+                "xbt-profiles)")
+      ->group("WIS2");
+  c->add_flag("--wis2-gts-hint", wis2.gtsHint,
+              "Name each drop's GTS bulletin (TTAAii, CCCC) in its notification")
+      ->group("WIS2");
+  c->add_option("--wis2-title", wis2.title, "The dataset's title in its discovery record")
+      ->group("WIS2");
+  c->add_option("--wis2-description", wis2.description,
+                "The dataset's description in its discovery record")
+      ->group("WIS2");
+  c->add_option("--wis2-contact-name", wis2.contactName, "Who to ask, in the record")
+      ->group("WIS2");
+  c->add_option("--wis2-contact-email", wis2.contactEmail, "Their e-mail, in the record")
+      ->group("WIS2");
+  c->add_option("--wis2-contact-organization", wis2.contactOrganization,
+                "Their organization, in the record (default: the centre id)")
+      ->group("WIS2");
+
   release_ = c->add_subcommand("release", "Send held inputs after review (the decision is logged)");
   release_->fallthrough();
   release_->add_option("FILE", files_, "Held inputs (held/NAME, or NAME)")->required();
@@ -179,6 +221,11 @@ std::string RelayCommand::usageProblem(bool running) const {
     std::string text = "relay needs";
     for (const std::string& name : missing) text += " " + name;
     return text + " (on the command line or in --config; xbt relay --help says more)";
+  }
+  if (!options_.wis2.broker.empty() &&
+      (options_.wis2.centreId.empty() || options_.wis2.dataFolder.empty() ||
+       options_.wis2.baseUrl.empty())) {
+    return "--wis2-broker needs --wis2-centre-id, --wis2-data and --wis2-base-url";
   }
   if (options_.iiLast < options_.iiFirst) {
     return "--ii-last " + std::to_string(options_.iiLast) + " comes before --ii " +
@@ -236,6 +283,16 @@ int RelayCommand::run(std::FILE* out, std::FILE* err) {
     }
   }
   options_.logFormat = logFormat_ == "json" ? LogFormat::kJson : LogFormat::kText;
+  if (!wis2PasswordFile_.empty()) {
+    std::ifstream file(wis2PasswordFile_);
+    if (!file || !std::getline(file, options_.wis2.password)) {
+      std::fprintf(err, "xbt: --wis2-password-file: cannot read %s\n", wis2PasswordFile_.c_str());
+      return 2;
+    }
+    if (!options_.wis2.password.empty() && options_.wis2.password.back() == '\r') {
+      options_.wis2.password.pop_back();
+    }
+  }
   options_.hold.needPlatform = !sendWithoutPlatform_;
   if (options_.iiLast < options_.iiFirst && command_->count("--ii-last") == 0) {
     options_.iiLast = options_.iiFirst;  // an ii above 19 alone

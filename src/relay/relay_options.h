@@ -14,6 +14,25 @@ namespace xbtconv {
 
 enum class LogFormat { kText, kJson };
 
+/// The relay as a WIS2 node: where its data files go and are published,
+/// the broker it announces them on, and what its discovery record says.
+/// Off while `broker` is empty.
+struct Wis2Options {
+  std::string broker;      // mqtt://USER:PASSWORD@HOST:PORT or mqtts://...
+  std::string password;    // when the URL has none (from --wis2-password-file or the config)
+  std::string centreId;    // "au-imos": lower case, words joined by dashes
+  std::string dataFolder;  // YYYY/MM/DD/*.bufr4 and metadata/, served over HTTP
+  std::string baseUrl;     // where the centre's web server publishes dataFolder
+  std::string metadataId = "xbt-profiles";  // the local part of the dataset's record id
+  bool gtsHint = false;                     // notifications name the bulletin's TTAAii and CCCC
+  std::string title = "XBT temperature profiles";
+  std::string description =
+      "Sea temperature profiles measured by expendable bathythermographs (XBT) dropped from "
+      "ships, quality-controlled, as WMO BUFR (template 3 15 004), one file a drop.";
+  std::string contactName, contactEmail, contactOrganization;
+  bool enabled() const { return !broker.empty(); }
+};
+
 struct RelayOptions {
   std::string inbox;    // where messages arrive (shared with those who send them)
   std::string outbox;   // the GTS bulletins, and nothing else
@@ -34,6 +53,7 @@ struct RelayOptions {
   std::string metricsFile;          // Prometheus text, written every minute ("" for none)
   LogFormat logFormat = LogFormat::kText;
   HoldRules hold;
+  Wis2Options wis2;
 };
 
 /// Bulletins a batch file holds at most, and how long it stays open.
